@@ -153,6 +153,18 @@ private Q_SLOTS:
         QTest::newRow("postgres full") << u"postgresql://lib:p%40ss@db.example:5433/kestra?sslmode=disable"_s << pg
                                        << u"db.example:5433/kestra lib p@ss sslmode=disable"_s;
         QTest::newRow("postgres defaults") << u"postgres://db/kestra"_s << pg << u"db:5432/kestra   "_s;
+        // Certificate files of an encrypted link, relative to the installation folder.
+        QTest::newRow("postgres certificates")
+            << u"postgresql://db/kestra?sslmode=verify-ca&sslrootcert=CFG/ca.crt&sslcert=/etc/k.crt"_s << pg
+            << u"db:5432/kestra   sslmode=verify-ca&sslrootcert="_s + root + u"/CFG/ca.crt&sslcert=/etc/k.crt"_s;
+        // A primary and its standby: libpq's list of servers.
+        QTest::newRow("postgres servers")
+            << u"postgresql://lib@a.example:5433,b.example,[::1]:5434/kestra?target_session_attrs=read-write"_s << pg
+            << u"a.example,b.example,::1:5433/kestra lib  target_session_attrs=read-write"_s;
+        QTest::newRow("postgres servers, one empty")
+            << u"postgresql://a:5432,:5433/kestra"_s << int(Dsn::Kind::None) << QString();
+        QTest::newRow("postgres servers, bad port")
+            << u"postgresql://a:5432,b:5x/kestra"_s << int(Dsn::Kind::None) << QString();
         QTest::newRow("tns name") << u"ORCL"_s << ora << u"ORCL"_s;
         QTest::newRow("anything else") << u"  host:1521/svc  "_s << ora << u"host:1521/svc"_s;
         QTest::newRow("empty") << u"   "_s << int(Dsn::Kind::None) << QString();
@@ -177,6 +189,10 @@ private Q_SLOTS:
             QCOMPARE(u"%1:%2/%3 %4 %5 %6"_s.arg(dsn.host).arg(dsn.port).arg(dsn.database, dsn.user, dsn.password,
                                                                             dsn.options),
                      detail);
+            if (dsn.host.contains(u',')) {
+                QCOMPARE(dsn.ports, u"5433,5432,5434"_s);
+                QCOMPARE(dsn.describe(), u"PostgreSQL a.example:5433,b.example:5432,::1:5434/kestra"_s);
+            }
             break;
         case Dsn::Kind::Oracle:
             QCOMPARE(dsn.tnsName, detail);
